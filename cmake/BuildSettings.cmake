@@ -21,5 +21,8 @@ endif()
 set(THASSARIN_DEV_RELEASE_KEY ${CMAKE_SOURCE_DIR}/keys/development-only/release-signing.pem)
 set(THASSARIN_DEV_CODE_SIGNING_KEY ${CMAKE_SOURCE_DIR}/keys/development-only/code-signing.pem)
 
+# Made by the build with the publisher tool (tools/CMakeLists.txt).
+set(THASSARIN_SELFTEST_FIXTURE ${CMAKE_BINARY_DIR}/share/thassarin/selftest-manifest.json)
+
 configure_file(${CMAKE_SOURCE_DIR}/src/app/build_settings.h.in
                ${CMAKE_BINARY_DIR}/generated/build_settings.h @ONLY)

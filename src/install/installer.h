@@ -36,6 +36,14 @@ class Installer {
   // root/versions/VERSION/Thassarin.app, computed without any check.
   std::filesystem::path app(std::string_view version) const;
 
+  // Brings the root to the version that the signed manifest at sourceURL
+  // names, or confirms the active one, and returns the bundle to open. Every
+  // failure leaves the receipt and the active version as they were.
+  std::filesystem::path update();
+
+  // The game-bundle contract (see transfer/bundle_validation.h).
+  void validateApp(const std::filesystem::path& bundle, std::string_view version) const;
+
  private:
   std::filesystem::path root_;
 };

@@ -54,9 +54,11 @@ std::optional<std::int64_t> integer(const Json& value) {
   }
   if (value.is_number_float()) {
     const double number = value.get<double>();
-    // 2^63 is exactly representable; the range is [-2^63, 2^63).
+    // Integers written without fraction or exponent that fit 64 bits never
+    // arrive here. One that does not fit arrives as a rounded double, and
+    // -9223372036854775809 rounds to exactly -2^63, so that end is open too.
     constexpr double bound = 9223372036854775808.0;
-    if (!std::isfinite(number) || std::trunc(number) != number || number < -bound ||
+    if (!std::isfinite(number) || std::trunc(number) != number || number <= -bound ||
         number >= bound) {
       return std::nullopt;
     }
