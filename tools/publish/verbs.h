@@ -16,4 +16,7 @@ void publicKey(const std::vector<std::string>& words);
 // manifest: writes a signed release manifest (see usage()).
 void manifest(const std::vector<std::string>& words);
 
+// seal --key KEY_FILE BUNDLE: seals the bundle with the code-signing key.
+void seal(const std::vector<std::string>& words);
+
 }  // namespace thassarin::tools
