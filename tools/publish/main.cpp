@@ -28,6 +28,10 @@ constexpr const char* usage = R"(usage: thassarin-publish VERB ...
       executable bit) and symbolic link in it, signs the list with the
       code-signing key and writes both to BUNDLE/Contents/_CodeSignature,
       replacing an older seal. Refuses links that lead outside the bundle.
+  pack BUNDLE ARCHIVE
+      Writes a zip archive (replacing ARCHIVE) holding the bundle folder,
+      whose name must end in .app, at its top level, with the files'
+      modes and the symbolic links as they are.
 )";
 
 }  // namespace
@@ -39,6 +43,7 @@ int main(int argc, char** argv) {
       {"public-key", thassarin::tools::publicKey},
       {"manifest", thassarin::tools::manifest},
       {"seal", thassarin::tools::seal},
+      {"pack", thassarin::tools::pack},
   };
   const std::vector<std::string> words(argv + std::min(argc, 2), argv + argc);
   const auto verb = argc >= 2 ? verbs.find(argv[1]) : verbs.end();

@@ -19,4 +19,7 @@ void manifest(const std::vector<std::string>& words);
 // seal --key KEY_FILE BUNDLE: seals the bundle with the code-signing key.
 void seal(const std::vector<std::string>& words);
 
+// pack BUNDLE ARCHIVE: writes a zip archive with the bundle folder at its top.
+void pack(const std::vector<std::string>& words);
+
 }  // namespace thassarin::tools
