@@ -166,8 +166,8 @@ std::string run(const std::string& tool, const std::vector<std::string>& argumen
   // glibc reports a failed exec (missing file, no permission, bad format)
   // through the return value, so such a tool never reaches the status check.
   pid_t pid = 0;
-  if (const int error =
-          ::posix_spawn(&pid, tool.c_str(), actions.get(), attributes.get(), argv.data(), environ)) {
+  if (const int error = ::posix_spawn(&pid, tool.c_str(), actions.get(), attributes.get(),
+                                      argv.data(), environ)) {
     throwSystemError(error, "cannot start " + tool);
   }
   Child child(pid);

@@ -38,8 +38,10 @@ void writeZip(const std::filesystem::path& archive, const std::vector<ZipEntry>&
   writer.close();
 }
 
-std::vector<ZipEntry> folderEntries(const std::filesystem::path& folder, const std::string& prefix) {
-  const auto permissions = static_cast<std::uint32_t>(std::filesystem::status(folder).permissions());
+std::vector<ZipEntry> folderEntries(const std::filesystem::path& folder,
+                                    const std::string& prefix) {
+  const auto permissions =
+      static_cast<std::uint32_t>(std::filesystem::status(folder).permissions());
   std::vector<ZipEntry> entries{
       {.name = prefix + "/", .kind = ZipEntry::Kind::folder, .mode = permissions & 07777}};
   tools::walkBundle(folder, [&](const tools::BundleItem& item) {

@@ -10,8 +10,8 @@ namespace thassarin::testing {
 
 struct ZipEntry {
   enum class Kind { file, folder, link };
-  std::string name{};         // stored exactly as given: "../x", "/abs/x", "a//b" stay so
-  std::string contents{};     // a file's bytes, or a link's target
+  std::string name{};      // stored exactly as given: "../x", "/abs/x", "a//b" stay so
+  std::string contents{};  // a file's bytes, or a link's target
   Kind kind = Kind::file;
   std::uint32_t mode = 0644;  // permission bits of a file or folder
 };

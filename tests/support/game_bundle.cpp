@@ -50,8 +50,8 @@ void publish(const std::vector<std::string>& arguments) {
 
 }  // namespace
 
-std::filesystem::path makeGameBundle(const std::filesystem::path& folder, const std::string& version,
-                                     const GameBundleOptions& options) {
+std::filesystem::path makeGameBundle(const std::filesystem::path& folder,
+                                     const std::string& version, const GameBundleOptions& options) {
   std::filesystem::create_directories(folder);
   const std::filesystem::path bundle = folder / options.name;
   if (!std::filesystem::create_directory(bundle)) {

@@ -29,7 +29,8 @@ struct GameBundleOptions {
 // "Thassarin" (then options.info applied), and Contents/MacOS/Thassarin, a copy
 // of the built thassarin-test-game; sealed unless options.sealed is false.
 // Returns the bundle's path. Throws std::runtime_error on any failure.
-std::filesystem::path makeGameBundle(const std::filesystem::path& folder, const std::string& version,
+std::filesystem::path makeGameBundle(const std::filesystem::path& folder,
+                                     const std::string& version,
                                      const GameBundleOptions& options = {});
 
 // Seals the bundle with the key by running `thassarin-publish seal`.

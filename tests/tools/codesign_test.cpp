@@ -85,8 +85,7 @@ TEST_F(CodeSign, RefusesEveryDamageWithItsReason) {
        "not sealed: no folder Contents/_CodeSignature"},
       {"no signature", [](Bundle b) { std::filesystem::remove(b / tools::sealSignaturePath); },
        "not sealed: no Contents/_CodeSignature/seal.sig"},
-      {"sealed by another key",
-       [&](Bundle b) { testing::sealGameBundle(b, otherKey); },
+      {"sealed by another key", [&](Bundle b) { testing::sealGameBundle(b, otherKey); },
        "the seal is not signed by the code-signing key"},
       {"seal text edited",
        [](Bundle b) {
@@ -109,7 +108,8 @@ TEST_F(CodeSign, RefusesEveryDamageWithItsReason) {
        "missing: Contents/Resources/data"},
       {"file added", [](Bundle b) { writeText(b / "Contents/Resources/cheat", ""); },
        "not sealed: Contents/Resources/cheat"},
-      {"file added beside the seal", [](Bundle b) { writeText(b / "Contents/_CodeSignature/x", ""); },
+      {"file added beside the seal",
+       [](Bundle b) { writeText(b / "Contents/_CodeSignature/x", ""); },
        "not sealed: Contents/_CodeSignature/x"},
       {"empty folder added",
        [](Bundle b) { std::filesystem::create_directory(b / "Contents/Plugins"); },
@@ -120,7 +120,8 @@ TEST_F(CodeSign, RefusesEveryDamageWithItsReason) {
       {"executable bit removed",
        [](Bundle b) { ::chmod((b / "Contents/MacOS/Thassarin").c_str(), 0644); },
        "changed: Contents/MacOS/Thassarin is no longer executable"},
-      {"executable bit added", [](Bundle b) { ::chmod((b / "Contents/Resources/data").c_str(), 0744); },
+      {"executable bit added",
+       [](Bundle b) { ::chmod((b / "Contents/Resources/data").c_str(), 0744); },
        "changed: Contents/Resources/data has become executable"},
       {"link retargeted",
        [](Bundle b) {
@@ -163,8 +164,9 @@ TEST_F(CodeSign, RefusesEveryDamageWithItsReason) {
     const Outcome outcome = verify(bundle);
     EXPECT_EQ(outcome.status, 1) << test.name;
     EXPECT_EQ(outcome.out, "") << test.name;
-    EXPECT_NE(outcome.err.find("thassarin-codesign: " + bundle.string() + ": " + test.reason + "\n"),
-              std::string::npos)
+    EXPECT_NE(
+        outcome.err.find("thassarin-codesign: " + bundle.string() + ": " + test.reason + "\n"),
+        std::string::npos)
         << test.name << ": " << outcome.err;
   }
 }
@@ -197,7 +199,7 @@ TEST_F(CodeSign, PublisherRefusesToSealALinkLeadingOutside) {
   EXPECT_NE(outcome.err.find("link leads outside the bundle: Contents/parent -> ../../.."),
             std::string::npos)
       << outcome.err;
-  EXPECT_FALSE(std::filesystem::exists(bundle / tools::sealPath));
+  EXPECT_FALSE(std::filesystem::exists(bundle / tools::sealFolderPath));
 }
 
 TEST_F(CodeSign, ResealingReplacesTheSeal) {
@@ -211,7 +213,8 @@ TEST_F(CodeSign, ResealingReplacesTheSeal) {
 TEST(SealText, HasExactlyOneAcceptedFormPerListing) {
   tools::Listing listing;
   listing["Contents"] = {};
-  listing["Contents/" + oddName] = {.kind = tools::SealEntry::Kind::file, .sha256 = std::string(64, 'a')};
+  listing["Contents/" + oddName] = {.kind = tools::SealEntry::Kind::file,
+                                    .sha256 = std::string(64, 'a')};
   listing["Contents/MacOS"] = {};
   listing["Contents/MacOS/Thassarin"] = {
       .kind = tools::SealEntry::Kind::file, .executable = true, .sha256 = std::string(64, '0')};
@@ -227,12 +230,12 @@ TEST(SealText, HasExactlyOneAcceptedFormPerListing) {
   };
   const std::string unsortable = "folder Contents\n";
   const std::vector<std::string> others = {
-      variant("%20", "%2a"),                        // lowercase hexadecimal
-      variant("MacOS/..", "%4DacOS/.."),            // a byte escaped that needs none
+      variant("%20", "%2a"),                                 // lowercase hexadecimal
+      variant("MacOS/..", "%4DacOS/.."),                     // a byte escaped that needs none
       variant("link Contents/link", "link  Contents/link"),  // two spaces
       variant("thassarin-seal 1", "thassarin-seal 2"),
-      text + unsortable,                            // out of order and twice
-      text.substr(0, text.size() - 1),              // last line without its end
+      text + unsortable,                // out of order and twice
+      text.substr(0, text.size() - 1),  // last line without its end
       variant(std::string(64, '0'), std::string(64, 'A')),
       variant("folder Contents/MacOS", "folder Contents/./MacOS"),
       variant("folder Contents/MacOS", "folder Contents//MacOS"),

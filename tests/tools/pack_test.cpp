@@ -92,7 +92,8 @@ TEST_F(Pack, TestArchivesHoldEntryNamesExactlyAsGiven) {
       {.name = "a//b", .contents = "double"},
       {.name = "Thassarin.APP/", .kind = ZipEntry::Kind::folder},
       {.name = "Games/Thassarin.app/Contents/MacOS/Thassarin", .contents = "#!", .mode = 0755},
-      {.name = "Games/Thassarin.app/Contents/Game", .contents = "MacOS/Thassarin",
+      {.name = "Games/Thassarin.app/Contents/Game",
+       .contents = "MacOS/Thassarin",
        .kind = ZipEntry::Kind::link},
   };
   const auto archive = folder / "odd.zip";

@@ -48,10 +48,11 @@ TEST_F(ValidateApp, AcceptsSealedBundlesWhateverTheInfoPlistFormOrTheFolderName)
   EXPECT_EQ(refusal(makeGameBundle(folder / "xml", "1.2.0"), "1.2.0"), "");
   EXPECT_EQ(refusal(makeGameBundle(folder / "binary", "1.2.0", {.binaryInfoPlist = true}), "1.2.0"),
             "");
-  EXPECT_EQ(refusal(makeGameBundle(folder / "renamed", "0.0.1", {.name = "Other.app"}), "0.0.1"), "");
-  const auto extraKeys = makeGameBundle(
-      folder / "extra", "2.0.0",
-      {.info = {{"CFBundleVersion", InfoValue{std::int64_t{7}}}, {"LSMinimumSystemVersion", InfoValue{"13.0"}}}});
+  EXPECT_EQ(refusal(makeGameBundle(folder / "renamed", "0.0.1", {.name = "Other.app"}), "0.0.1"),
+            "");
+  const auto extraKeys = makeGameBundle(folder / "extra", "2.0.0",
+                                        {.info = {{"CFBundleVersion", InfoValue{std::int64_t{7}}},
+                                                  {"LSMinimumSystemVersion", InfoValue{"13.0"}}}});
   EXPECT_EQ(refusal(extraKeys, "2.0.0"), "");
 }
 
@@ -63,12 +64,19 @@ TEST_F(ValidateApp, RefusesAnyIdentityKeyThatIsMissingDifferentOrNotText) {
     std::string expected = "1.2.0";
   } cases[] = {
       {"version 1.2.0 where 1.2 is expected", {}, false, "1.2"},
-      {"version 1.2 where 1.2.0 is expected", {{"CFBundleShortVersionString", InfoValue{"1.2"}}}, false},
-      {"version stored as a number", {{"CFBundleShortVersionString", InfoValue{std::int64_t{120}}}}, true},
+      {"version 1.2 where 1.2.0 is expected",
+       {{"CFBundleShortVersionString", InfoValue{"1.2"}}},
+       false},
+      {"version stored as a number",
+       {{"CFBundleShortVersionString", InfoValue{std::int64_t{120}}}},
+       true},
       {"version missing", {{"CFBundleShortVersionString", std::nullopt}}, false},
-      {"identifier differs in case", {{"CFBundleIdentifier", InfoValue{lowercase(gameBundleID)}}}, false},
+      {"identifier differs in case",
+       {{"CFBundleIdentifier", InfoValue{lowercase(gameBundleID)}}},
+       false},
       {"identifier with a trailing space",
-       {{"CFBundleIdentifier", InfoValue{std::string(gameBundleID) + " "}}}, true},
+       {{"CFBundleIdentifier", InfoValue{std::string(gameBundleID) + " "}}},
+       true},
       {"identifier missing", {{"CFBundleIdentifier", std::nullopt}}, true},
       {"executable named otherwise", {{"CFBundleExecutable", InfoValue{"thassarin"}}}, false},
       {"executable name as a number", {{"CFBundleExecutable", InfoValue{std::int64_t{1}}}}, false},
@@ -116,13 +124,16 @@ TEST_F(ValidateApp, RefusesBundlesWhoseSealIsMissingOrNoLongerMatches) {
     const char* name;
     std::function<void(const std::filesystem::path&)> damage;
   } cases[] = {
-      {"never sealed", [](const auto& bundle) {
+      {"never sealed",
+       [](const auto& bundle) {
          std::filesystem::remove_all(bundle / "Contents" / "_CodeSignature");
        }},
-      {"executable changed", [](const auto& bundle) {
+      {"executable changed",
+       [](const auto& bundle) {
          testing::writeText(bundle / "Contents" / "MacOS" / "Thassarin", "#!/bin/sh\n");
        }},
-      {"file added", [](const auto& bundle) {
+      {"file added",
+       [](const auto& bundle) {
          testing::writeText(bundle / "Contents" / "MacOS" / "helper", "");
        }},
   };

@@ -23,13 +23,12 @@ TEST(Run, ReturnsOutputLargerThanAPipeHoldsWhole) {
 }
 
 TEST(Run, JoinsStandardOutputAndStandardErrorInTheOrderWritten) {
-  EXPECT_EQ(shell("printf one; printf two >&2; printf three; printf four >&2"),
-            "onetwothreefour");
+  EXPECT_EQ(shell("printf one; printf two >&2; printf three; printf four >&2"), "onetwothreefour");
 }
 
 TEST(Run, PassesEveryArgumentUnchangedWithoutAShell) {
-  const std::vector<std::string> arguments = {"a b",  "$HOME", "'q'",  "\"d\"", "*",
-                                              "a;b", "",      "\\n",  "`id`",  "x > y"};
+  const std::vector<std::string> arguments = {"a b", "$HOME", "'q'", "\"d\"", "*",
+                                              "a;b", "",      "\\n", "`id`",  "x > y"};
   std::vector<std::string> words = {"%s|"};
   words.insert(words.end(), arguments.begin(), arguments.end());
   std::string expected;
@@ -58,9 +57,9 @@ TEST(Run, ToolThatCannotStartIsThePlatformError) {
     int error;
   } cases[] = {
       {folder / "missing", ENOENT},
-      {folder / "data", EACCES},        // no execute permission
-      {folder.path(), EACCES},          // a folder
-      {folder / "garbage", ENOEXEC},    // executable, but no format the system runs
+      {folder / "data", EACCES},      // no execute permission
+      {folder.path(), EACCES},        // a folder
+      {folder / "garbage", ENOEXEC},  // executable, but no format the system runs
   };
   for (const auto& [tool, error] : cases) {
     try {
@@ -68,7 +67,8 @@ TEST(Run, ToolThatCannotStartIsThePlatformError) {
       ADD_FAILURE() << tool << " started";
     } catch (const std::system_error& failure) {
       EXPECT_EQ(failure.code().value(), error) << tool;
-      EXPECT_NE(std::string(failure.what()).find(tool.string()), std::string::npos) << failure.what();
+      EXPECT_NE(std::string(failure.what()).find(tool.string()), std::string::npos)
+          << failure.what();
     } catch (const std::exception& other) {
       ADD_FAILURE() << tool << ": " << other.what();
     }
@@ -92,18 +92,18 @@ TEST(Run, OutputThatIsNotStrictUTF8GivesTheEmptyText) {
     bool valid;
   } cases[] = {
       {"plain ASCII\\n", true},
-      {"\\355\\225\\234\\352\\270\\200", true},      // 한글
-      {"\\360\\237\\216\\256", true},                  // U+1F3AE
+      {"\\355\\225\\234\\352\\270\\200", true},       // 한글
+      {"\\360\\237\\216\\256", true},                 // U+1F3AE
       {"\\357\\277\\277\\364\\217\\277\\277", true},  // U+FFFF, U+10FFFF
-      {"ok\\377", false},                              // a byte never used in UTF-8
-      {"\\300\\200", false},                           // overlong NUL
-      {"\\340\\237\\277", false},                      // overlong U+07FF
-      {"\\360\\217\\277\\277", false},                 // overlong U+FFFF
-      {"\\355\\240\\200", false},                      // surrogate U+D800
-      {"\\364\\220\\200\\200", false},                 // above U+10FFFF
-      {"\\352\\270", false},                           // cut short at the end
-      {"\\352a\\200", false},                          // cut short in the middle
-      {"\\200", false},                                // continuation without a lead
+      {"ok\\377", false},                             // a byte never used in UTF-8
+      {"\\300\\200", false},                          // overlong NUL
+      {"\\340\\237\\277", false},                     // overlong U+07FF
+      {"\\360\\217\\277\\277", false},                // overlong U+FFFF
+      {"\\355\\240\\200", false},                     // surrogate U+D800
+      {"\\364\\220\\200\\200", false},                // above U+10FFFF
+      {"\\352\\270", false},                          // cut short at the end
+      {"\\352a\\200", false},                         // cut short in the middle
+      {"\\200", false},                               // continuation without a lead
   };
   for (const auto& [escaped, valid] : cases) {
     const std::string output = run("/usr/bin/printf", {escaped});

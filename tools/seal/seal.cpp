@@ -187,19 +187,19 @@ void sealBundle(const std::filesystem::path& bundle, const SigningKey& key) {
   if (kindAt(bundle / "Contents") != folderKind) {
     throw std::runtime_error("not a bundle (no Contents folder): " + bundle.string());
   }
+  const Listing listing = listBundle(bundle);
+  const auto outside = linksLeadingOutside(listing);
+  if (!outside.empty()) {
+    throw std::runtime_error("link leads outside the bundle: " + encoded(outside.front()) + " -> " +
+                             encoded(listing.at(outside.front()).target));
+  }
+
   const std::filesystem::path folder = bundle / sealFolderPath;
   const auto existing = kindAt(folder);
   if (!existing) {
     std::filesystem::create_directory(folder);
   } else if (existing != folderKind) {
     throw std::runtime_error("not a folder: " + folder.string());
-  }
-
-  const Listing listing = listBundle(bundle);
-  const auto outside = linksLeadingOutside(listing);
-  if (!outside.empty()) {
-    throw std::runtime_error("link leads outside the bundle: " + encoded(outside.front()) +
-                             " -> " + encoded(listing.at(outside.front()).target));
   }
   const std::string text = writeSeal(listing);
   writeFileAtomically(bundle / sealPath, text);

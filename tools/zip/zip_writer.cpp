@@ -70,9 +70,8 @@ void ZipWriter::addBuffer(const std::string& name, std::string contents, std::ui
   const zip_int64_t index = zip_file_add(archive_.get(), name.c_str(), source, ZIP_FL_ENC_GUESS);
   if (index < 0) zip_source_free(source);
   added(index, name, mode, modified);
-  if (!compress &&
-      zip_set_file_compression(archive_.get(), static_cast<zip_uint64_t>(index), ZIP_CM_STORE, 0) !=
-          0) {
+  if (!compress && zip_set_file_compression(archive_.get(), static_cast<zip_uint64_t>(index),
+                                            ZIP_CM_STORE, 0) != 0) {
     fail("store " + name);
   }
 }

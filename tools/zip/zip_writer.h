@@ -45,8 +45,7 @@ class ZipWriter {
     void operator()(zip* archive) const;
   };
 
-  void added(std::int64_t index, const std::string& name, std::uint32_t mode,
-             std::time_t modified);
+  void added(std::int64_t index, const std::string& name, std::uint32_t mode, std::time_t modified);
   void addBuffer(const std::string& name, std::string contents, std::uint32_t mode,
                  std::time_t modified, bool compress);
   [[noreturn]] void fail(const std::string& what);
