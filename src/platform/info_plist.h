@@ -9,9 +9,9 @@
 namespace thassarin {
 
 // The text value of a top-level key of BUNDLE/Contents/Info.plist. None when
-// the key is missing or its value is not a text. Throws filesystem_error when
-// the file cannot be read, and std::runtime_error naming the file when it is
-// not a property list whose top level is a dictionary.
+// the top level is not a dictionary, the key is missing or its value is not a
+// text. Throws filesystem_error when the file cannot be read and
+// PropertyListError when it is not a property list.
 std::optional<std::string> infoPlistString(const std::filesystem::path& bundle,
                                            std::string_view key);
 

@@ -13,17 +13,17 @@
 
 #include <gtest/gtest.h>
 
-#include "bundle_fixture.h"
+#include "app/settings.h"
 #include "platform/info_plist.h"
 #include "platform/open_app.h"
 #include "platform/running_apps.h"
+#include "transfer/property_list.h"
+#include "support/game_bundle.h"
 #include "support/programs.h"
 #include "support/temporary_folder.h"
 
 namespace thassarin {
 namespace {
-
-using testing::PlistFormat;
 
 // Waits, without a deadline of its own, until the condition holds or a
 // generous bound passes; the tests check the result, not the time.
@@ -38,34 +38,34 @@ bool eventually(Condition condition) {
 
 TEST(InfoPlist, ReadsTextValuesOfXmlAndBinaryLists) {
   testing::TemporaryFolder folder;
-  for (const auto format : {PlistFormat::xml, PlistFormat::binary}) {
-    const auto bundle = folder / (format == PlistFormat::xml ? "X.app" : "B.app");
-    testing::writeInfoPlist(bundle, {{"CFBundleIdentifier", "com.example.game"},
-                                     {"CFBundleExecutable", "게임"}},
-                            format);
-    EXPECT_EQ(infoPlistString(bundle, "CFBundleIdentifier"), "com.example.game");
+  for (const bool binary : {false, true}) {
+    const auto bundle = testing::makeGameBundle(
+        folder.path(), "1.2.3",
+        {.name = binary ? "B.app" : "X.app",
+         .binaryInfoPlist = binary,
+         .sealed = false,
+         .info = {{"CFBundleExecutable", testing::InfoValue{"게임"}},
+                  {"CFBundleVersion", testing::InfoValue{std::int64_t{7}}}}});
+    EXPECT_EQ(infoPlistString(bundle, "CFBundleIdentifier"), std::string(gameBundleID));
     EXPECT_EQ(infoPlistString(bundle, "CFBundleExecutable"), "게임");
-    EXPECT_EQ(infoPlistString(bundle, "CFBundleVersion"), std::nullopt);
+    EXPECT_EQ(infoPlistString(bundle, "CFBundleVersion"), std::nullopt) << "not a text";
+    EXPECT_EQ(infoPlistString(bundle, "CFBundleName"), std::nullopt) << "missing";
   }
-  const auto numbers = folder / "N.app";
-  std::filesystem::create_directories(numbers / "Contents");
-  testing::writeText(numbers / "Contents" / "Info.plist",
-                     "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict>"
-                     "<key>CFBundleIdentifier</key><integer>7</integer></dict></plist>");
-  EXPECT_EQ(infoPlistString(numbers, "CFBundleIdentifier"), std::nullopt);
 }
 
-TEST(InfoPlist, RefusesWhatIsNoDictionaryAndPassesFileErrorsOn) {
+TEST(InfoPlist, RefusesWhatIsNoPropertyListAndPassesFileErrorsOn) {
   testing::TemporaryFolder folder;
-  const std::string contents[] = {
-      "", "not a property list", "bplist00garbage",
-      "<?xml version=\"1.0\"?><plist version=\"1.0\"><array><string>x</string></array></plist>"};
-  for (const auto& bytes : contents) {
-    std::filesystem::create_directories(folder / "A.app" / "Contents");
-    testing::writeText(folder / "A.app" / "Contents" / "Info.plist", bytes);
-    EXPECT_THROW(infoPlistString(folder / "A.app", "CFBundleIdentifier"), std::runtime_error)
+  const auto plist = folder / "A.app" / "Contents" / "Info.plist";
+  std::filesystem::create_directories(plist.parent_path());
+  for (const std::string bytes : {"", "not a property list", "bplist00garbage"}) {
+    testing::writeText(plist, bytes);
+    EXPECT_THROW(infoPlistString(folder / "A.app", "CFBundleIdentifier"), PropertyListError)
         << bytes;
   }
+  testing::writeText(plist,
+                     "<?xml version=\"1.0\"?><plist version=\"1.0\"><array>"
+                     "<string>CFBundleIdentifier</string></array></plist>");
+  EXPECT_EQ(infoPlistString(folder / "A.app", "CFBundleIdentifier"), std::nullopt);
   EXPECT_THROW(infoPlistString(folder / "Missing.app", "CFBundleIdentifier"),
                std::filesystem::filesystem_error);
 }
@@ -87,14 +87,18 @@ TEST(BundleOfExecutable, IsTheAppFolderTwoLevelsAboveMacOS) {
   }
 }
 
-// A real process running an executable inside a bundle: a copy of sleep.
+// The test game running from a bundle with this identifier.
 class RunningBundle {
  public:
-  RunningBundle(const std::filesystem::path& bundle, const std::string& identifier,
-                PlistFormat format) {
-    testing::writeInfoPlist(bundle, {{"CFBundleIdentifier", identifier}}, format);
-    const auto executable =
-        testing::writeExecutable(bundle, "Game", testing::readText("/bin/sleep"));
+  RunningBundle(const std::filesystem::path& folder, const std::string& name,
+                const std::string& identifier, bool binary) {
+    bundle_ = testing::makeGameBundle(
+        folder, "1.0.0",
+        {.name = name,
+         .binaryInfoPlist = binary,
+         .sealed = false,
+         .info = {{"CFBundleIdentifier", testing::InfoValue{identifier}}}});
+    const auto executable = bundle_ / "Contents" / "MacOS" / "Thassarin";
     std::string program = executable.string();
     char seconds[] = "600";
     char* argv[] = {program.data(), seconds, nullptr};
@@ -110,6 +114,8 @@ class RunningBundle {
   RunningBundle& operator=(const RunningBundle&) = delete;
   ~RunningBundle() { stop(); }
 
+  const std::filesystem::path& bundle() const { return bundle_; }
+
   void stop() {
     if (pid_ <= 0) return;
     ::kill(pid_, SIGKILL);
@@ -118,30 +124,30 @@ class RunningBundle {
   }
 
  private:
+  std::filesystem::path bundle_;
   pid_t pid_ = -1;
 };
 
 TEST(ApplicationRunning, FindsARunningBundleByItsIdentifier) {
   testing::TemporaryFolder folder;
   const std::string id = "test.thassarin.running." + std::to_string(::getpid());
-  for (const auto format : {PlistFormat::xml, PlistFormat::binary}) {
-    RunningBundle game(folder / "Game.app", id, format);
+  for (const bool binary : {false, true}) {
+    RunningBundle game(folder.path(), binary ? "B.app" : "X.app", id, binary);
     EXPECT_TRUE(applicationRunning(id));
     EXPECT_FALSE(applicationRunning(id + ".other"));
     EXPECT_FALSE(applicationRunning(id.substr(0, id.size() - 1)));
     game.stop();
     EXPECT_FALSE(applicationRunning(id));
-    std::filesystem::remove_all(folder / "Game.app");
   }
 }
 
 TEST(ApplicationRunning, SkipsProcessesWhoseInfoPlistCannotBeRead) {
   testing::TemporaryFolder folder;
   const std::string id = "test.thassarin.unreadable." + std::to_string(::getpid());
-  RunningBundle broken(folder / "Broken.app", "x", PlistFormat::xml);
-  testing::writeText(folder / "Broken.app" / "Contents" / "Info.plist", "garbage");
-  RunningBundle game(folder / "Game.app", id, PlistFormat::xml);
-  std::filesystem::remove(folder / "Game.app" / "Contents" / "Info.plist");
+  RunningBundle broken(folder.path(), "Broken.app", "x", false);
+  testing::writeText(broken.bundle() / "Contents" / "Info.plist", "garbage");
+  RunningBundle game(folder.path(), "Game.app", id, false);
+  std::filesystem::remove(game.bundle() / "Contents" / "Info.plist");
   EXPECT_FALSE(applicationRunning(id));
   EXPECT_FALSE(applicationRunning("x"));
 }
@@ -160,9 +166,12 @@ TEST(OpenApplication, StartsTheNamedExecutableDetachedWithNothingInherited) {
   ASSERT_EQ(pthread_sigmask(SIG_BLOCK, &blocked, &previous), 0);
   const auto oldHandler = std::signal(SIGUSR1, SIG_IGN);
 
-  testing::writeInfoPlist(bundle, {{"CFBundleExecutable", "Run Game"}});
-  testing::writeExecutable(bundle, "Run Game",
-                           testing::readText(testing::builtProgram("ui_game_probe")));
+  testing::makeGameBundle(folder.path(), "1.0.0",
+                          {.name = "Game.app",
+                           .sealed = false,
+                           .info = {{"CFBundleExecutable", testing::InfoValue{"Run Game"}}}});
+  const auto probe = bundle / "Contents" / "MacOS" / "Run Game";
+  std::filesystem::copy_file(testing::builtProgram("ui_game_probe"), probe);
   openApplication(bundle);
 
   std::signal(SIGUSR1, oldHandler);
@@ -187,32 +196,34 @@ TEST(OpenApplication, StartsTheNamedExecutableDetachedWithNothingInherited) {
 }
 
 TEST(OpenApplication, FailsWhenTheExecutableCannotBeStarted) {
+  using Info = std::map<std::string, std::optional<testing::InfoValue>>;
   struct Case {
-    std::map<std::string, std::string> plist;
-    bool executable;
-    std::filesystem::perms mode;
+    Info info;
+    std::optional<std::filesystem::perms> mode;  // of Contents/MacOS/Thassarin; none: removed
     const char* why;
   };
   const auto all = std::filesystem::perms::owner_all;
   const auto readWrite = std::filesystem::perms::owner_read | std::filesystem::perms::owner_write;
   const Case cases[] = {
-      {{{"CFBundleExecutable", "Game"}}, false, all, "missing executable"},
-      {{{"CFBundleExecutable", "Game"}}, true, readWrite, "not executable"},
-      {{{"CFBundleIdentifier", "x"}}, true, all, "no executable named"},
-      {{{"CFBundleExecutable", "../../Game"}}, true, all, "a path, not a name"},
-      {{{"CFBundleExecutable", ".."}}, true, all, "a parent folder"},
-      {{{"CFBundleExecutable", ""}}, true, all, "an empty name"},
+      {{}, std::nullopt, "missing executable"},
+      {{}, readWrite, "not executable"},
+      {{{"CFBundleExecutable", std::nullopt}}, all, "no executable named"},
+      {{{"CFBundleExecutable", testing::InfoValue{std::int64_t{1}}}}, all, "not a text"},
+      {{{"CFBundleExecutable", testing::InfoValue{"../../Thassarin"}}}, all, "a path, not a name"},
+      {{{"CFBundleExecutable", testing::InfoValue{".."}}}, all, "a parent folder"},
+      {{{"CFBundleExecutable", testing::InfoValue{""}}}, all, "an empty name"},
   };
-  for (const auto& [plist, executable, mode, why] : cases) {
+  for (const auto& [info, mode, why] : cases) {
     testing::TemporaryFolder folder;
-    const auto bundle = folder / "Game.app";
-    testing::writeInfoPlist(bundle, plist);
-    std::filesystem::create_directories(bundle / "Contents" / "MacOS");
-    if (executable) {
-      const auto file = testing::writeExecutable(bundle, "Game", "#!/bin/sh\n");
-      std::filesystem::permissions(file, mode);
-      // Where "../../Game" would lead.
-      std::filesystem::copy_file(file, bundle / "Game");
+    const auto bundle =
+        testing::makeGameBundle(folder.path(), "1.0.0", {.sealed = false, .info = info});
+    const auto executable = bundle / "Contents" / "MacOS" / "Thassarin";
+    // Where "../../Thassarin" would lead: a game that would start.
+    std::filesystem::copy_file(executable, bundle / "Thassarin");
+    if (mode) {
+      std::filesystem::permissions(executable, *mode);
+    } else {
+      std::filesystem::remove(executable);
     }
     EXPECT_ANY_THROW(openApplication(bundle)) << why;
   }
