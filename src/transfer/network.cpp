@@ -88,7 +88,7 @@ struct Network::Transfer {
     if (code != CURLE_OK) throw TransferError(code, "cannot set up the transfer");
   }
 
-  // Status of the response being received, once its header is complete; 0 before.
+  // Status of the latest response whose status line arrived; 0 before any.
   long status() const {
     long code = 0;
     curl_easy_getinfo(handle.get(), CURLINFO_RESPONSE_CODE, &code);
@@ -222,6 +222,7 @@ void Network::fetch(std::string_view url, const std::filesystem::path& to, std::
     }
 
     const long status = transfer.status();
+    // Ended without an error, yet without any response to take a file from.
     if (status == 0) throw UpdateError(notCompletedText);
     if (status == 200) {
       // The body is complete; it becomes the file only within the limit.

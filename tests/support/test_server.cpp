@@ -37,6 +37,12 @@ void TestServer::serve(const std::string& path, const std::string& bytes) const 
 
 void TestServer::route(const nlohmann::json& routes) const { writeText(routes_, routes.dump()); }
 
+void TestServer::clear() const {
+  for (const auto& entry : std::filesystem::directory_iterator(root_)) std::filesystem::remove_all(entry);
+  route(nlohmann::json::object());
+  writeText(log_, "");
+}
+
 std::vector<std::string> TestServer::requests() const {
   std::istringstream log(readText(log_));
   std::vector<std::string> lines;

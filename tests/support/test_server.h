@@ -25,6 +25,9 @@ class TestServer {
   // that tests/sandbox/test_server.py describes.
   void route(const nlohmann::json& routes) const;
 
+  // Forgets every file, route and request, as in a fresh sandbox.
+  void clear() const;
+
   // The requests received so far, one "METHOD TARGET" line each.
   std::vector<std::string> requests() const;
 

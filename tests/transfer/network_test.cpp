@@ -34,6 +34,9 @@ std::string body(std::size_t size) {
 
 class NetworkTest : public ::testing::Test {
  protected:
+  // Test cases may also share one sandbox, when the program runs whole in it.
+  NetworkTest() { server.clear(); }
+
   // Fetches the path on the release host into `destination`, recording progress.
   void fetch(const std::string& path, std::int64_t limit = 1'000'000, bool withProgress = true) {
     reports.clear();
