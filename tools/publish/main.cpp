@@ -23,6 +23,15 @@ constexpr const char* usage = R"(usage: thassarin-publish VERB ...
       and optionally --platform (macos), --architecture (arm64),
       --minimum-os (13.0), --note TEXT (repeatable) and
       --minimum-launcher-version N.
+  seal --key KEY_FILE BUNDLE
+      Seals the game bundle: lists every folder, file (SHA-256 and
+      executable bit) and symbolic link in it, signs the list with the
+      code-signing key and writes both to BUNDLE/Contents/_CodeSignature,
+      replacing an older seal. Refuses links that lead outside the bundle.
+  pack BUNDLE ARCHIVE
+      Writes a zip archive (replacing ARCHIVE) holding the bundle folder,
+      whose name must end in .app, at its top level, with the files'
+      modes and the symbolic links as they are.
 )";
 
 }  // namespace
@@ -33,6 +42,8 @@ int main(int argc, char** argv) {
       {"keygen", thassarin::tools::keygen},
       {"public-key", thassarin::tools::publicKey},
       {"manifest", thassarin::tools::manifest},
+      {"seal", thassarin::tools::seal},
+      {"pack", thassarin::tools::pack},
   };
   const std::vector<std::string> words(argv + std::min(argc, 2), argv + argc);
   const auto verb = argc >= 2 ? verbs.find(argv[1]) : verbs.end();

@@ -16,4 +16,10 @@ void publicKey(const std::vector<std::string>& words);
 // manifest: writes a signed release manifest (see usage()).
 void manifest(const std::vector<std::string>& words);
 
+// seal --key KEY_FILE BUNDLE: seals the bundle with the code-signing key.
+void seal(const std::vector<std::string>& words);
+
+// pack BUNDLE ARCHIVE: writes a zip archive with the bundle folder at its top.
+void pack(const std::vector<std::string>& words);
+
 }  // namespace thassarin::tools
