@@ -1,6 +1,7 @@
 // The update transaction end to end: the real launcher binary in its install
 // and failure test modes, against the HTTPS test server of the sandbox, with
 // game bundles sealed and packed by the real publisher tool.
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -68,7 +69,11 @@ class Update : public ::testing::Test {
     std::vector<std::string> arguments = {
         "manifest", "--key", THASSARIN_DEV_RELEASE_KEY, "--out", (published / path).string(),
         "--version", version, "--url", url(archiveFile.filename().string()),
-        "--archive", archiveFile.string(), "--minimum-os", "1.0"};
+        "--archive", archiveFile.string()};
+    // Any running kernel is at least 1.0.
+    if (std::find(extra.begin(), extra.end(), "--minimum-os") == extra.end()) {
+      extra.insert(extra.end(), {"--minimum-os", "1.0"});
+    }
     arguments.insert(arguments.end(), extra.begin(), extra.end());
     const Outcome made = runProgram(builtProgram("thassarin-publish"), arguments);
     EXPECT_EQ(made.status, 0) << made.err;
