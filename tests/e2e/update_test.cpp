@@ -4,10 +4,8 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
-#include <cstdlib>
 #include <cstring>
 #include <functional>
-#include <sstream>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -18,6 +16,7 @@
 #include "support/game_bundle.h"
 #include "support/programs.h"
 #include "support/temporary_folder.h"
+#include "support/test_server.h"
 #include "transfer/digest.h"
 
 namespace thassarin {
@@ -33,21 +32,11 @@ constexpr const char* checking = "새 버전을 확인하고 있어요…";
 constexpr const char* verifying = "다운로드한 파일을 확인하고 있어요…";
 constexpr const char* installing = "새 버전을 설치하고 있어요…";
 
-std::filesystem::path fromEnvironment(const char* name) {
-  const char* value = std::getenv(name);
-  if (value == nullptr) throw std::runtime_error(std::string(name) + " is not set: run in the sandbox");
-  return value;
-}
-
 std::string errorLine(const std::string& text) { return "UpdateError(text: \"" + text + "\")\n"; }
 
 class Update : public ::testing::Test {
  protected:
   void SetUp() override { std::filesystem::create_directories(published); }
-
-  std::string url(const std::string& name) const {
-    return "https://" + std::string(releaseHost) + "/thassarin/" + name;
-  }
 
   // A sealed game bundle of the version, made fresh in its own folder.
   std::filesystem::path bundle(const std::string& version, testing::GameBundleOptions options = {}) {
@@ -68,7 +57,7 @@ class Update : public ::testing::Test {
                        const std::string& path = "release.json") {
     std::vector<std::string> arguments = {
         "manifest", "--key", THASSARIN_DEV_RELEASE_KEY, "--out", (published / path).string(),
-        "--version", version, "--url", url(archiveFile.filename().string()),
+        "--version", version, "--url", server.url("/thassarin/" + archiveFile.filename().string()),
         "--archive", archiveFile.string()};
     // Any running kernel is at least 1.0.
     if (std::find(extra.begin(), extra.end(), "--minimum-os") == extra.end()) {
@@ -101,22 +90,11 @@ class Update : public ::testing::Test {
     ASSERT_EQ(outcome.status, 0) << outcome.err;
   }
 
-  std::vector<std::string> requests() const {
-    std::vector<std::string> lines;
-    std::istringstream log(readText(fromEnvironment("THASSARIN_TEST_SERVER_LOG")));
-    for (std::string line; std::getline(log, line);) lines.push_back(line);
-    return lines;
-  }
-
   std::size_t requestsFor(const std::string& name) const {
     const std::string prefix = "GET /thassarin/" + name;
     std::size_t count = 0;
-    for (const auto& line : requests()) count += line.starts_with(prefix) ? 1 : 0;
+    for (const auto& line : server.requests()) count += line.starts_with(prefix) ? 1 : 0;
     return count;
-  }
-
-  void routes(const std::string& json) const {
-    writeText(fromEnvironment("THASSARIN_TEST_SERVER_ROUTES"), json);
   }
 
   bool stagingLeft() const {
@@ -126,7 +104,8 @@ class Update : public ::testing::Test {
     return false;
   }
 
-  std::filesystem::path published = fromEnvironment("THASSARIN_TEST_SERVER_ROOT") / "thassarin";
+  testing::TestServer server;
+  std::filesystem::path published = server.file("/thassarin");
   testing::TemporaryFolder work;
   std::filesystem::path root = work / "install";
   int bundles = 0;
@@ -148,7 +127,7 @@ TEST_F(Update, InstallsAFreshRootThenKeepsItWithoutDownloadingAgain) {
   EXPECT_FALSE(stagingLeft());
   EXPECT_EQ(requestsFor("Thassarin-1.0.0.zip"), 1u);
   // The manifest is asked for with the minute count as its only query.
-  EXPECT_TRUE(requests().front().starts_with("GET /thassarin/release.json?check=")) << requests().front();
+  EXPECT_TRUE(server.requests().front().starts_with("GET /thassarin/release.json?check=")) << server.requests().front();
 
   const Outcome second = installTest();
   EXPECT_EQ(second.status, 0) << second.err;
@@ -305,7 +284,7 @@ TEST_F(Update, InstallTestTakesARelativeRootFromTheCurrentFolder) {
 
 TEST_F(Update, FailureTestProvesTheInstallSurvivesAFailedUpdate) {
   EXPECT_EQ(launcher("--failure-test", root).status, 1);
-  EXPECT_TRUE(requests().empty()) << "no receipt: nothing may be asked of the server";
+  EXPECT_TRUE(server.requests().empty()) << "no receipt: nothing may be asked of the server";
 
   installFirst("1.0.0");
   const Outcome intact = launcher("--failure-test", root);
@@ -345,13 +324,13 @@ TEST_F(Update, AKilledRunLeavesTheInstallUsableAndTheNextRunSucceeds) {
     }
     return false;
   };
-  const std::tuple<const char*, const char*, std::function<bool()>> moments[] = {
-      {"during the download", R"({"/thassarin/Thassarin-2.0.0.zip": {"stall_after": 1000}})",
+  const std::tuple<const char*, nlohmann::json, std::function<bool()>> moments[] = {
+      {"during the download", {{"/thassarin/Thassarin-2.0.0.zip", {{"stall_after", 1000}}}},
        [&] { return requestsFor("Thassarin-2.0.0.zip") > 0; }},
-      {"after unpacking", "{}", unpacking},
+      {"after unpacking", nlohmann::json::object(), unpacking},
   };
   for (const auto& [moment, serving, reached] : moments) {
-    routes(serving);
+    server.route(serving);
     testing::BackgroundProgram run(builtProgram("thassarin-launcher"), {"--install-test", root.string()});
     ASSERT_TRUE(waitFor(reached)) << moment;
     run.signal(SIGKILL);
@@ -359,7 +338,7 @@ TEST_F(Update, AKilledRunLeavesTheInstallUsableAndTheNextRunSucceeds) {
     EXPECT_EQ(readText(root / "current.json"), receipt) << moment;
     EXPECT_EQ(launcher("--failure-test", root).status, 0) << moment;
   }
-  routes("{}");
+  server.route(nlohmann::json::object());
   const Outcome next = installTest();
   EXPECT_EQ(next.status, 0) << next.err;
   EXPECT_EQ(next.out.substr(next.out.rfind("UPDATER")), passLine("2.0.0"));

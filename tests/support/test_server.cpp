@@ -29,10 +29,14 @@ std::string TestServer::url(const std::string& path) {
   return "https://" + std::string(releaseHost) + path;
 }
 
+std::filesystem::path TestServer::file(const std::string& path) const {
+  return root_ / std::filesystem::path(path).relative_path();
+}
+
 void TestServer::serve(const std::string& path, const std::string& bytes) const {
-  const std::filesystem::path file = root_ / std::filesystem::path(path).relative_path();
-  std::filesystem::create_directories(file.parent_path());
-  writeText(file, bytes);
+  const std::filesystem::path served = file(path);
+  std::filesystem::create_directories(served.parent_path());
+  writeText(served, bytes);
 }
 
 void TestServer::route(const nlohmann::json& routes) const { writeText(routes_, routes.dump()); }

@@ -18,6 +18,9 @@ class TestServer {
   // The https URL of a path on the release host, e.g. "/thassarin/a?check=1".
   static std::string url(const std::string& path);
 
+  // Where the file served at the URL path (e.g. "/thassarin/a") lives.
+  std::filesystem::path file(const std::string& path) const;
+
   // Serves the bytes at the URL path (e.g. "/thassarin/a"), creating folders.
   void serve(const std::string& path, const std::string& bytes) const;
 
