@@ -7,16 +7,18 @@
 #include "app/error_path.h"
 #include "app/run_mode.h"
 #include "app/selftest.h"
+#include "app/test_modes.h"
 
 namespace thassarin {
 namespace {
 
-int runTestMode(RunMode mode, const std::vector<std::string>& commandLine) {
+using TestMode = void (*)(const std::vector<std::string>& commandLine, std::ostream& out);
+
+// The one error path: a failing mode writes one diagnostic line on standard
+// error and nothing more on standard output.
+int runTestMode(TestMode mode, const std::vector<std::string>& commandLine) {
   try {
-    switch (mode) {
-      case RunMode::selfTest: selftest(commandLine, std::cout); break;
-      default: throw std::logic_error("this mode is not available in this build");
-    }
+    mode(commandLine, std::cout);
     std::cout.flush();
     return 0;
   } catch (const std::exception& error) {
@@ -31,12 +33,14 @@ int runTestMode(RunMode mode, const std::vector<std::string>& commandLine) {
 
 int runLauncher(int argc, char** argv) {
   const std::vector<std::string> commandLine(argv, argv + argc);
-  const RunMode mode = chooseMode(commandLine);
-  if (mode == RunMode::window) {
-    std::cerr << "the launcher window is not available in this build\n";
-    return 1;
+  switch (chooseMode(commandLine)) {
+    case RunMode::selfTest: return runTestMode(selftest, commandLine);
+    case RunMode::installTest: return runTestMode(installTest, commandLine);
+    case RunMode::failureTest: return runTestMode(failureTest, commandLine);
+    case RunMode::window: break;
   }
-  return runTestMode(mode, commandLine);
+  std::cerr << "the launcher window is not available in this build\n";
+  return 1;
 }
 
 }  // namespace thassarin

@@ -45,6 +45,12 @@ class Installer {
   void validateApp(const std::filesystem::path& bundle, std::string_view version) const;
 
  private:
+  // Passes a status line to report when one is set.
+  void say(const std::string& status, std::optional<double> fraction) const;
+  // The installing stage of update(): from the verified release to the
+  // activated version.
+  std::filesystem::path install(const Release& release, const std::filesystem::path& staging);
+
   std::filesystem::path root_;
 };
 

@@ -30,7 +30,7 @@ class SelfTest : public ::testing::Test {
         builtProgram("thassarin-publish"),
         {"manifest", "--key", key, "--out", file.string(), "--version", version, "--url",
          "https://" + std::string(releaseHost) + "/thassarin/game.zip", "--size", "10",
-         "--sha256", std::string(64, 'c')});
+         "--sha256", std::string(64, 'c'), "--minimum-os", "13.0"});
     EXPECT_EQ(made.status, 0) << made.err;
     return file;
   }

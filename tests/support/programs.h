@@ -23,6 +23,24 @@ Outcome runProgram(const std::filesystem::path& program, const std::vector<std::
                    const std::map<std::string, std::string>& environment = {},
                    const std::filesystem::path& workingFolder = {});
 
+// A program started in the background with its standard streams on
+// /dev/null; killed and reaped when the handle goes away.
+class BackgroundProgram {
+ public:
+  BackgroundProgram(const std::filesystem::path& program, const std::vector<std::string>& arguments);
+  BackgroundProgram(const BackgroundProgram&) = delete;
+  BackgroundProgram& operator=(const BackgroundProgram&) = delete;
+  ~BackgroundProgram();
+
+  int pid() const { return pid_; }
+  void signal(int number) const;
+  // Waits for the end: the exit status, or 128 + signal number.
+  int wait();
+
+ private:
+  int pid_ = -1;
+};
+
 // Reads and writes whole files for fixtures.
 std::string readText(const std::filesystem::path& file);
 void writeText(const std::filesystem::path& file, const std::string& text);

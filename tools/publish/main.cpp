@@ -18,10 +18,10 @@ constexpr const char* usage = R"(usage: thassarin-publish VERB ...
       Prints the base64 public half of a saved key.
   manifest --key KEY_FILE [--out FILE] RELEASE
       Writes a signed release manifest. RELEASE is either --payload FILE
-      (the exact payload bytes to sign) or --version V --url URL with
-      --archive ZIP (size and SHA-256 computed) or --size N --sha256 HEX,
-      and optionally --platform (macos), --architecture (arm64),
-      --minimum-os (13.0), --note TEXT (repeatable) and
+      (the exact payload bytes to sign) or --version V --url URL
+      --minimum-os VERSION with --archive ZIP (size and SHA-256 computed)
+      or --size N --sha256 HEX, and optionally --platform (macos),
+      --architecture (arm64), --note TEXT (repeatable) and
       --minimum-launcher-version N.
   seal --key KEY_FILE BUNDLE
       Seals the game bundle: lists every folder, file (SHA-256 and

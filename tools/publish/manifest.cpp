@@ -30,7 +30,7 @@ std::string payload(const Arguments& arguments) {
   release.version = arguments.required("version");
   release.platform = arguments.option("platform").value_or("macos");
   release.architecture = arguments.option("architecture").value_or("arm64");
-  release.minimumOS = arguments.option("minimum-os").value_or("13.0");
+  release.minimumOS = arguments.required("minimum-os");
   release.url = arguments.required("url");
   if (auto archive = arguments.option("archive")) {
     release.size = static_cast<std::int64_t>(std::filesystem::file_size(*archive));
