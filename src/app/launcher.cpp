@@ -8,6 +8,7 @@
 #include "app/run_mode.h"
 #include "app/selftest.h"
 #include "app/test_modes.h"
+#include "ui/window_mode.h"
 
 namespace thassarin {
 namespace {
@@ -39,8 +40,7 @@ int runLauncher(int argc, char** argv) {
     case RunMode::failureTest: return runTestMode(failureTest, commandLine);
     case RunMode::window: break;
   }
-  std::cerr << "the launcher window is not available in this build\n";
-  return 1;
+  return runWindow(argc, argv);
 }
 
 }  // namespace thassarin
