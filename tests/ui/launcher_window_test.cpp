@@ -1,18 +1,13 @@
 // The real launcher in window mode on a private X server: the per-user
 // single-instance lock and the alerts that end the launcher without a window.
-#include <chrono>
 #include <csignal>
 #include <map>
 #include <optional>
 #include <string>
-#include <thread>
-#include <vector>
 
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -22,91 +17,16 @@
 #include "support/game_bundle.h"
 #include "support/programs.h"
 #include "support/temporary_folder.h"
+#include "launcher_process.h"
 #include "x_display.h"
-
-extern char** environ;
 
 namespace thassarin {
 namespace {
 
 const std::string windowTitle = "타사린 · 라벤하임";
 
-template <typename Condition>
-bool eventually(Condition condition) {
-  for (int i = 0; i < 3000; ++i) {
-    if (condition()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return condition();
-}
-
-// A launcher process in window mode. The environment is this process's,
-// without anything that points at a display or a data folder, plus the given
-// variables.
-class Launcher {
- public:
-  Launcher(const std::map<std::string, std::string>& variables, const std::filesystem::path& log) {
-    std::map<std::string, std::string> environment;
-    for (char** entry = environ; *entry != nullptr; ++entry) {
-      const std::string text(*entry);
-      const auto equals = text.find('=');
-      if (equals != std::string::npos) environment[text.substr(0, equals)] = text.substr(equals + 1);
-    }
-    for (const char* name : {"HOME", "XDG_DATA_HOME", "DISPLAY", "WAYLAND_DISPLAY",
-                             "QT_QPA_PLATFORM", "XDG_RUNTIME_DIR"}) {
-      environment.erase(name);
-    }
-    for (const auto& [name, value] : variables) environment[name] = value;
-    // Under LeakSanitizer, leaks inside the system libraries Qt loads would
-    // otherwise decide the launcher's exit status.
-    auto& leakOptions = environment["LSAN_OPTIONS"];
-    leakOptions += (leakOptions.empty() ? "" : ":") + std::string("suppressions=") +
-                   THASSARIN_LSAN_SUPPRESSIONS;
-    std::vector<std::string> entries;
-    for (const auto& [name, value] : environment) entries.push_back(name + "=" + value);
-    std::vector<char*> envp;
-    for (auto& entry : entries) envp.push_back(entry.data());
-    envp.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    std::string program = testing::builtProgram("thassarin-launcher").string();
-    char* argv[] = {program.data(), nullptr};
-    const int spawned = posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv, envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) throw std::system_error(spawned, std::generic_category(), "posix_spawn");
-  }
-  Launcher(const Launcher&) = delete;
-  Launcher& operator=(const Launcher&) = delete;
-  ~Launcher() { stop(SIGKILL); }
-
-  pid_t pid() const { return pid_; }
-
-  // The exit status once the process has ended (128 + signal when killed).
-  std::optional<int> status() {
-    if (!ended_ && pid_ > 0) {
-      int raw = 0;
-      if (::waitpid(pid_, &raw, WNOHANG) == pid_) {
-        ended_ = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
-      }
-    }
-    return ended_;
-  }
-
-  void stop(int signal) {
-    if (status()) return;
-    ::kill(pid_, signal);
-    int raw = 0;
-    ::waitpid(pid_, &raw, 0);
-    ended_ = 128 + signal;
-  }
-
- private:
-  pid_t pid_ = -1;
-  std::optional<int> ended_;
-};
+using testing::eventually;
+using Launcher = testing::LauncherProcess;
 
 class LauncherWindow : public ::testing::Test {
  protected:

@@ -180,4 +180,23 @@ unsigned long XDisplay::pixel(const TopLevelWindow& window, int x, int y) {
   return value & 0xFFFFFF;
 }
 
+Screenshot XDisplay::capture(const TopLevelWindow& window) {
+  Display* xd = display(display_);
+  Screenshot shot;
+  XImage* image =
+      XGetImage(xd, window.id, 0, 0, static_cast<unsigned>(window.width),
+                static_cast<unsigned>(window.height), AllPlanes, ZPixmap);
+  if (image == nullptr) return shot;
+  shot.width = window.width;
+  shot.height = window.height;
+  shot.pixels.reserve(static_cast<std::size_t>(window.width) * window.height);
+  for (int y = 0; y < window.height; ++y) {
+    for (int x = 0; x < window.width; ++x) {
+      shot.pixels.push_back(static_cast<std::uint32_t>(XGetPixel(image, x, y) & 0xFFFFFF));
+    }
+  }
+  XDestroyImage(image);
+  return shot;
+}
+
 }  // namespace thassarin::testing

@@ -2,6 +2,7 @@
 // at the top-level windows of a process on it.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,12 @@ struct TopLevelWindow {
   bool dialog = false;  // _NET_WM_WINDOW_TYPE_DIALOG
   int width = 0;
   int height = 0;
+};
+
+struct Screenshot {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint32_t> pixels;  // 0xRRGGBB, row by row from the top
 };
 
 class XDisplay {
@@ -41,6 +48,9 @@ class XDisplay {
 
   // The colour shown at (x, y) of the window, as 0xRRGGBB.
   unsigned long pixel(const TopLevelWindow& window, int x, int y);
+
+  // Everything the window shows.
+  Screenshot capture(const TopLevelWindow& window);
 
  private:
   pid_t server_ = -1;
