@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <numbers>
 
@@ -73,10 +74,10 @@ TEST(ProgressFill, FollowsValueOrSwingsWhilePulsing) {
 }
 
 TEST(ProgressFill, ClockCountsFromTheStartOf2001) {
-  // 2001-01-01 00:00:00 UTC is 978307200 s after the Unix epoch; now is later.
-  const double now = secondsSinceReferenceDate();
-  EXPECT_GT(now, 7.5e8);  // after 2024-10
-  EXPECT_LT(now, 3.2e9);  // before 2102
+  using namespace std::chrono;
+  const auto start = sys_days(year(2001) / January / 1);
+  const double expected = duration<double>(system_clock::now() - start).count();
+  EXPECT_NEAR(secondsSinceReferenceDate(), expected, 1.0);
 }
 
 TEST(FantasyProgress, HalfValueFillsFromXFourTo256) {

@@ -26,8 +26,6 @@ int main() {
   }
   sigset_t mask;
   sigprocmask(SIG_BLOCK, nullptr, &mask);
-  sigset_t empty;
-  sigemptyset(&empty);
   bool blocked = false;
   for (int signal = 1; signal < SIGRTMIN; ++signal) {
     if (sigismember(&mask, signal) == 1) blocked = true;
