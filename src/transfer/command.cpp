@@ -1,16 +1,17 @@
 #include "transfer/command.h"
 
-#include <cerrno>
-#include <csignal>
-#include <string_view>
-#include <system_error>
-
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <csignal>
+#include <string_view>
+#include <system_error>
+
 #include "platform/file_descriptor.h"
+#include "platform/spawn.h"
 #include "release/update_error.h"
 
 extern char** environ;
@@ -60,38 +61,6 @@ bool validUTF8(std::string_view bytes) {
   return true;
 }
 
-class SpawnActions {
- public:
-  SpawnActions() {
-    if (const int error = posix_spawn_file_actions_init(&actions_)) {
-      throwSystemError(error, "posix_spawn_file_actions_init");
-    }
-  }
-  SpawnActions(const SpawnActions&) = delete;
-  SpawnActions& operator=(const SpawnActions&) = delete;
-  ~SpawnActions() { posix_spawn_file_actions_destroy(&actions_); }
-  posix_spawn_file_actions_t* get() { return &actions_; }
-
- private:
-  posix_spawn_file_actions_t actions_;
-};
-
-class SpawnAttributes {
- public:
-  SpawnAttributes() {
-    if (const int error = posix_spawnattr_init(&attributes_)) {
-      throwSystemError(error, "posix_spawnattr_init");
-    }
-  }
-  SpawnAttributes(const SpawnAttributes&) = delete;
-  SpawnAttributes& operator=(const SpawnAttributes&) = delete;
-  ~SpawnAttributes() { posix_spawnattr_destroy(&attributes_); }
-  posix_spawnattr_t* get() { return &attributes_; }
-
- private:
-  posix_spawnattr_t attributes_;
-};
-
 // A started child that is reaped however the parent leaves the scope, so that
 // an error while reading never leaves a zombie behind.
 class Child {
@@ -129,29 +98,21 @@ std::string run(const std::string& tool, const std::vector<std::string>& argumen
   int ends[2];
   // Both ends close on exec: the child gets the writing end only through the
   // dup2 below (which clears the flag on 1 and 2), and no other child of this
-  // process inherits either end, so the end of file arrives when this tool exits.
+  // process inherits either end, so the end of file arrives when this tool
+  // exits.
   if (::pipe2(ends, O_CLOEXEC) != 0) throwSystemError(errno, "pipe2");
   FileDescriptor reading(ends[0]);
   FileDescriptor writing(ends[1]);
 
   SpawnActions actions;
-  if (const int error = posix_spawn_file_actions_adddup2(actions.get(), writing.get(), 1)) {
-    throwSystemError(error, "posix_spawn_file_actions_adddup2");
-  }
-  if (const int error = posix_spawn_file_actions_adddup2(actions.get(), writing.get(), 2)) {
-    throwSystemError(error, "posix_spawn_file_actions_adddup2");
-  }
+  checkSpawn(posix_spawn_file_actions_adddup2(actions.get(), writing.get(), 1),
+             "posix_spawn_file_actions_adddup2");
+  checkSpawn(posix_spawn_file_actions_adddup2(actions.get(), writing.get(), 2),
+             "posix_spawn_file_actions_adddup2");
 
   // The tool starts with no blocked signals and default dispositions, whatever
   // the calling thread has set for itself.
   SpawnAttributes attributes;
-  sigset_t none;
-  sigset_t all;
-  sigemptyset(&none);
-  sigfillset(&all);
-  posix_spawnattr_setsigmask(attributes.get(), &none);
-  posix_spawnattr_setsigdefault(attributes.get(), &all);
-  posix_spawnattr_setflags(attributes.get(), POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
 
   std::vector<std::string> words;
   words.reserve(arguments.size() + 1);
