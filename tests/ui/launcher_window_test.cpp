@@ -17,6 +17,7 @@
 #include "support/game_bundle.h"
 #include "support/programs.h"
 #include "support/temporary_folder.h"
+#include "support/test_server.h"
 #include "launcher_process.h"
 #include "x_display.h"
 
@@ -192,7 +193,7 @@ TEST_F(LauncherWindow, OfflinePlayOpensTheGameWhichKeepsNoLockAfterTheLauncherQu
   Launcher launcher(variables, log("launcher"));
   const auto window = launcherWindow(launcher);
   ASSERT_TRUE(window) << testing::readText(log("launcher"));
-  // The update cannot reach the release server here and fails; with a version
+  // The release server has no manifest, so the update fails; with a version
   // installed, the offline button appears.
   ASSERT_TRUE(eventually([&] { return golden(x_->pixel(*window, offlineX, offlineY)); }))
       << testing::readText(log("launcher"));
@@ -210,8 +211,11 @@ TEST_F(LauncherWindow, OfflinePlayOpensTheGameWhichKeepsNoLockAfterTheLauncherQu
   EXPECT_EQ(::kill(game, 0), 0) << "the game ends with the launcher";
 
   // The game runs on without the launcher's lock: the next launcher opens its
-  // window, and finds the game running, so it offers no offline play.
+  // window, and finds the game running, so it offers no offline play and
+  // touches neither the release server nor the install.
   EXPECT_FALSE(locked(root() / "launcher.lock"));
+  const testing::TestServer server;
+  const auto requestsBefore = server.requests();
   Launcher next(variables, log("next"));
   const auto nextWindow = launcherWindow(next);
   ASSERT_TRUE(nextWindow) << testing::readText(log("next"));
@@ -220,6 +224,10 @@ TEST_F(LauncherWindow, OfflinePlayOpensTheGameWhichKeepsNoLockAfterTheLauncherQu
   // failed update both buttons appear at once.
   ASSERT_TRUE(eventually([&] { return golden(x_->pixel(*nextWindow, retryX, offlineY)); }));
   EXPECT_FALSE(golden(x_->pixel(*nextWindow, offlineX, offlineY)));
+  EXPECT_EQ(server.requests(), requestsBefore);
+  for (const auto& entry : std::filesystem::directory_iterator(root())) {
+    EXPECT_FALSE(entry.path().filename().string().starts_with("staging-")) << entry.path();
+  }
 }
 
 }  // namespace
