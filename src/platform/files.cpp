@@ -9,6 +9,14 @@
 namespace thassarin {
 namespace {
 
+FileDescriptor createExclusively(const std::filesystem::path& path) {
+  FileDescriptor file(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
+  if (!file) throwFileError("cannot create file", path, errno);
+  return file;
+}
+
+}  // namespace
+
 void writeAll(int descriptor, std::string_view bytes, const std::filesystem::path& path) {
   while (!bytes.empty()) {
     const ssize_t written = ::write(descriptor, bytes.data(), bytes.size());
@@ -19,14 +27,6 @@ void writeAll(int descriptor, std::string_view bytes, const std::filesystem::pat
     bytes.remove_prefix(static_cast<std::size_t>(written));
   }
 }
-
-FileDescriptor createExclusively(const std::filesystem::path& path) {
-  FileDescriptor file(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
-  if (!file) throwFileError("cannot create file", path, errno);
-  return file;
-}
-
-}  // namespace
 
 void throwFileError(const char* what, const std::filesystem::path& path, int error) {
   throw std::filesystem::filesystem_error(what, path, std::error_code(error, std::generic_category()));

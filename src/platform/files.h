@@ -13,6 +13,10 @@ namespace thassarin {
 // Opens a file for reading (close-on-exec); throws filesystem_error on failure.
 FileDescriptor openForReading(const std::filesystem::path& path);
 
+// Writes every byte to the descriptor, resuming after short and interrupted
+// writes; path names the file in the error.
+void writeAll(int descriptor, std::string_view bytes, const std::filesystem::path& path);
+
 // Every byte of the file.
 std::string readFile(const std::filesystem::path& path);
 

@@ -24,15 +24,7 @@ PartialFile::~PartialFile() {
 }
 
 void PartialFile::append(const char* bytes, std::size_t count) {
-  while (count > 0) {
-    const ssize_t written = ::write(file_.get(), bytes, count);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      throwFileError("cannot write file", path_, errno);
-    }
-    bytes += written;
-    count -= static_cast<std::size_t>(written);
-  }
+  writeAll(file_.get(), std::string_view(bytes, count), path_);
 }
 
 std::int64_t PartialFile::size() const {

@@ -22,6 +22,22 @@ void check(int result, const char* what) {
   if (result != 0) throw std::system_error(result, std::generic_category(), what);
 }
 
+// The program's path as element 0, then the arguments.
+std::vector<std::string> commandWords(const std::filesystem::path& program,
+                                      const std::vector<std::string>& arguments) {
+  std::vector<std::string> words{program.string()};
+  words.insert(words.end(), arguments.begin(), arguments.end());
+  return words;
+}
+
+// A NULL-terminated array of the texts, for posix_spawn.
+std::vector<char*> pointers(std::vector<std::string>& texts) {
+  std::vector<char*> result;
+  for (auto& text : texts) result.push_back(text.data());
+  result.push_back(nullptr);
+  return result;
+}
+
 }  // namespace
 
 std::filesystem::path builtProgram(const std::string& name) {
@@ -44,11 +60,8 @@ Outcome runProgram(const std::filesystem::path& program, const std::vector<std::
     posix_spawn_file_actions_addchdir_np(&actions, workingFolder.c_str());
   }
 
-  std::vector<std::string> words{program.string()};
-  words.insert(words.end(), arguments.begin(), arguments.end());
-  std::vector<char*> argv;
-  for (auto& word : words) argv.push_back(word.data());
-  argv.push_back(nullptr);
+  std::vector<std::string> words = commandWords(program, arguments);
+  const std::vector<char*> argv = pointers(words);
 
   std::map<std::string, std::string> variables;
   for (char** entry = environ; *entry != nullptr; ++entry) {
@@ -59,9 +72,7 @@ Outcome runProgram(const std::filesystem::path& program, const std::vector<std::
   for (const auto& [name, value] : environment) variables[name] = value;
   std::vector<std::string> entries;
   for (const auto& [name, value] : variables) entries.push_back(name + "=" + value);
-  std::vector<char*> envp;
-  for (auto& entry : entries) envp.push_back(entry.data());
-  envp.push_back(nullptr);
+  const std::vector<char*> envp = pointers(entries);
 
   pid_t child = 0;
   const int spawned =
@@ -111,11 +122,8 @@ BackgroundProgram::BackgroundProgram(const std::filesystem::path& program,
   for (int stream = 0; stream < 3; ++stream) {
     posix_spawn_file_actions_addopen(&actions, stream, "/dev/null", stream == 0 ? O_RDONLY : O_WRONLY, 0);
   }
-  std::vector<std::string> words{program.string()};
-  words.insert(words.end(), arguments.begin(), arguments.end());
-  std::vector<char*> argv;
-  for (auto& word : words) argv.push_back(word.data());
-  argv.push_back(nullptr);
+  std::vector<std::string> words = commandWords(program, arguments);
+  const std::vector<char*> argv = pointers(words);
   pid_t child = 0;
   const int spawned = posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
